@@ -3,6 +3,7 @@ package com.norvane.security.gost.tool;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import com.norvane.security.gost.Openssl;
 import java.io.ByteArrayInputStream;
 import java.io.ByteArrayOutputStream;
 import java.io.IOException;
@@ -39,18 +40,6 @@ class ToolOpensslTest {
         return dir.resolve(name).toString();
     }
 
-    private static String openssl(String... args) throws IOException, InterruptedException {
-        String[] cmd = new String[args.length + 1];
-        cmd[0] = "openssl";
-        System.arraycopy(args, 0, cmd, 1, args.length);
-        ProcessBuilder pb = new ProcessBuilder(cmd);
-        pb.redirectErrorStream(true);
-        Process p = pb.start();
-        String out = new String(p.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
-        assertEquals(0, p.waitFor(), String.join(" ", cmd) + ": " + out);
-        return out;
-    }
-
     private void setUp() throws IOException {
         pw = p("pw.txt");
         Files.writeString(Path.of(pw), "an exchange password\n");
@@ -65,16 +54,16 @@ class ToolOpensslTest {
             "--home", p("h")), stderr);
         assertEquals(0, vantix("sign", "-k", p("alice.key"), "--password-file", pw, "--home", p("h"),
             doc.toString()), stderr);
-        String out = openssl("dgst", "-engine", "gost", "-md_gost94", "-verify", p("alice.pub"), "-signature",
+        String out = Openssl.run("dgst", "-engine", "gost", "-md_gost94", "-verify", p("alice.pub"), "-signature",
             doc + ".sig", doc.toString());
         assertTrue(out.contains("Verified OK"), out);
 
-        openssl("genpkey", "-engine", "gost", "-algorithm", "gost2001", "-pkeyopt", "paramset:B", "-out", p("o.key"));
-        openssl("pkey", "-engine", "gost", "-in", p("o.key"), "-pubout", "-out", p("o.pub"));
-        openssl("dgst", "-engine", "gost", "-md_gost94", "-sign", p("o.key"), "-out", p("o.sig"), doc.toString());
+        Openssl.run("genpkey", "-engine", "gost", "-algorithm", "gost2001", "-pkeyopt", "paramset:B", "-out", p("o.key"));
+        Openssl.run("pkey", "-engine", "gost", "-in", p("o.key"), "-pubout", "-out", p("o.pub"));
+        Openssl.run("dgst", "-engine", "gost", "-md_gost94", "-sign", p("o.key"), "-out", p("o.sig"), doc.toString());
         assertEquals(0, vantix("verify", "-p", p("o.pub"), "-s", p("o.sig"), doc.toString()), stderr);
         // DER public keys too.
-        openssl("pkey", "-engine", "gost", "-in", p("o.key"), "-pubout", "-outform", "DER", "-out", p("o.der"));
+        Openssl.run("pkey", "-engine", "gost", "-in", p("o.key"), "-pubout", "-outform", "DER", "-out", p("o.der"));
         assertEquals(0, vantix("verify", "-p", p("o.der"), "-s", p("o.sig"), doc.toString()), stderr);
     }
 
@@ -85,12 +74,12 @@ class ToolOpensslTest {
         // Encrypted by default, under the same password.
         assertEquals(0, vantix("export-key", "-k", p("bob.key"), "--password-file", pw, "-o", p("bob.p8")), stderr);
         assertTrue(Files.readString(dir.resolve("bob.p8")).startsWith("-----BEGIN ENCRYPTED PRIVATE KEY-----"));
-        openssl("dgst", "-engine", "gost", "-md_gost94", "-sign", p("bob.p8"), "-passin", "file:" + pw, "-out",
+        Openssl.run("dgst", "-engine", "gost", "-md_gost94", "-sign", p("bob.p8"), "-passin", "file:" + pw, "-out",
             p("bob.sig"), doc.toString());
         assertEquals(0, vantix("verify", "-p", p("bob.pub"), "-s", p("bob.sig"), doc.toString()), stderr);
         assertEquals(0, vantix("export-key", "-k", p("bob.key"), "--password-file", pw, "--unencrypted", "-o",
             p("bob.pem")), stderr);
-        openssl("dgst", "-engine", "gost", "-md_gost94", "-sign", p("bob.pem"), "-out", p("bob2.sig"),
+        Openssl.run("dgst", "-engine", "gost", "-md_gost94", "-sign", p("bob.pem"), "-out", p("bob2.sig"),
             doc.toString());
         assertEquals(0, vantix("verify", "-p", p("bob.pub"), "-s", p("bob2.sig"), doc.toString()), stderr);
         // The public key again, without a password.
@@ -101,9 +90,9 @@ class ToolOpensslTest {
     @Test
     void opensslKeysImportAndSignHere() throws Exception {
         setUp();
-        openssl("genpkey", "-engine", "gost", "-algorithm", "gost2001", "-pkeyopt", "paramset:A", "-out", p("o.key"));
-        openssl("pkey", "-engine", "gost", "-in", p("o.key"), "-pubout", "-out", p("o.pub"));
-        openssl("pkcs8", "-engine", "gost", "-topk8", "-in", p("o.key"), "-v2", "aes-256-cbc", "-passout",
+        Openssl.run("genpkey", "-engine", "gost", "-algorithm", "gost2001", "-pkeyopt", "paramset:A", "-out", p("o.key"));
+        Openssl.run("pkey", "-engine", "gost", "-in", p("o.key"), "-pubout", "-out", p("o.pub"));
+        Openssl.run("pkcs8", "-engine", "gost", "-topk8", "-in", p("o.key"), "-v2", "aes-256-cbc", "-passout",
             "file:" + pw, "-out", p("o.p8"));
         for (String source : new String[] {"o.key", "o.p8"}) {
             String name = "imported-" + source.replace('.', '-');
@@ -112,7 +101,7 @@ class ToolOpensslTest {
             assertEquals(Files.readString(dir.resolve("o.pub")), Files.readString(dir.resolve(name + ".pub")));
             assertEquals(0, vantix("sign", "-k", p(name + ".key"), "--password-file", pw, "--home", p("h"), "-o",
                 p(name + ".sig"), doc.toString()), stderr);
-            String out = openssl("dgst", "-engine", "gost", "-md_gost94", "-verify", p("o.pub"), "-signature",
+            String out = Openssl.run("dgst", "-engine", "gost", "-md_gost94", "-verify", p("o.pub"), "-signature",
                 p(name + ".sig"), doc.toString());
             assertTrue(out.contains("Verified OK"), out);
         }
